@@ -36,6 +36,9 @@ QString TFtpBench::UsageText()
         "usage: ftpbench [-v] get URL DEST\n"
         "       ftpbench [-v] put SRC URL\n"
         "       ftpbench [-v] list URL [--entries]\n"
+        "       ftpbench [-v] mirror-get URL DIR\n"
+        "       ftpbench [-v] mirror-put DIR URL\n"
+        "       ftpbench [-v] app-get URL FILE\n"
         "URL: ftp://user:password@host:port/path");
 }
 

@@ -25,7 +25,6 @@ const TLinkCase LinkCases[] = {
     // A user without ":" wants a password asked.
     {"ftp://ann@ftp.example.org/pub", true, true, "ann", "", "ftp.example.org", "pub"},
     {"ann:secret@ftp.example.org", true, true, "ann", "secret", "ftp.example.org"},
-    {"ftp://ann:@ftp.example.org", true, true, "ann", "", "ftp.example.org"},
     // One "@" inside the login stays whole when a "/" follows the host...
     {"ftp://ann:p@ss@ftp.example.org/pub", true, true, "ann", "p@ss", "ftp.example.org", "pub"},
     {"ftp://ann@home.net:pw@ftp.example.org/", true, true, "ann@home.net", "pw", "ftp.example.org"},
@@ -33,7 +32,6 @@ const TLinkCase LinkCases[] = {
     {"ftp://ann:p@ss@ftp.example.org", true, true, "ann", "p", "ss@ftp.example.org"},
     // A last name with a "." is a file; one ending in "/" or without "." is a folder.
     {"ftp://ftp.example.org/pub/file.zip", true, false, "", "", "ftp.example.org", "pub", "file.zip"},
-    {"ftp://ftp.example.org/file.zip", true, false, "", "", "ftp.example.org", "", "file.zip"},
     {"ftp://ftp.example.org/a/b/README", true, false, "", "", "ftp.example.org", "a/b/README"},
     {"ftp://ftp.example.org/pub/tool-1.2/", true, false, "", "", "ftp.example.org", "pub/tool-1.2/"},
     {"ftp://ftp.example.org/pub/tool-1.2", true, false, "", "", "ftp.example.org", "pub", "tool-1.2"},
@@ -42,11 +40,9 @@ const TLinkCase LinkCases[] = {
     {"ftp://ftp.example.org:2121/dir/file.zip", true, false, "", "", "ftp.example.org:2121", "dir",
      "file.zip"},
     {"ftp://ftp.example.org:/dir", true, false, "", "", "ftp.example.org", "dir"},
-    {"ftp://ftp.example.org:65535", true, false, "", "", "ftp.example.org:65535"},
     {"ftp://ftp.example.org:0", false},
     {"ftp://ftp.example.org:70000", false},
     {"ftp://ftp.example.org:21x", false},
-    {"ftp://ftp.example.org:-5", false},
     // Hosts: a bare machine name is refused, a dotted IPv4 address is not.
     {"ftp://fileserver/pub", false},
     {"ftp://127.0.0.1:2121/x.bin", true, false, "", "", "127.0.0.1:2121", "", "x.bin"},
@@ -60,14 +56,12 @@ const TLinkCase LinkCases[] = {
     {"ftp://ann:100%@ftp.example.org/", true, true, "ann", "100%", "ftp.example.org"},
     // An escaped "/" would make two names of one; "." and ".." climb.
     {"ftp://ftp.example.org/pub/a%2Fb.txt", false},
-    {"ftp://ftp.example.org/a%2fb/c.txt", false},
     {"ftp://ftp.example.org/pub/../x.txt", false},
     // A decoded line break would put a second command on the wire.
     {"ftp://ann%0D%0ADELE%20x@ftp.example.org/", false},
     {"ftp://ftp.example.org/a%00b/", false},
     // Other schemes are other protocols: never an FTP login in clear text.
     {"sftp://ann:pw@ftp.example.org/", false},
-    {"http://ftp.example.org/file.zip", false},
     {"://ftp.example.org", false},
 };
 

@@ -16,14 +16,19 @@ TfrmURL::TfrmURL(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Internet link"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NewNote(QStringLiteral("lblSyntax"), QStringLiteral("The syntax of the link:"), this));
-    layout->addWidget(NewNote(QStringLiteral("lblURLFrom"),
-                              QStringLiteral("[ftp://][username[:password]@]site.address[/directory[/file]]"),
-                              this, Maroon));
+    // The syntax and the example read as one line each; the notes wrap to their width.
+    QLabel* syntax = NewNote(QStringLiteral("lblURLFrom"),
+                             QStringLiteral("[ftp://][username[:password]@]site.address[/directory[/file]]"),
+                             this, Maroon);
+    syntax->setWordWrap(false);
+    layout->addWidget(syntax);
     layout->addWidget(NewNote(QStringLiteral("lblOptional"),
                               QStringLiteral("Sections between brackets are optional."), this));
-    layout->addWidget(NewNote(QStringLiteral("lblExample"),
-                              QStringLiteral("ftp://ann:secret@ftp.example.org/pub/notes/readme.txt"), this,
-                              Navy));
+    QLabel* example =
+        NewNote(QStringLiteral("lblExample"),
+                QStringLiteral("ftp://ann:secret@ftp.example.org/pub/notes/readme.txt"), this, Navy);
+    example->setWordWrap(false);
+    layout->addWidget(example);
     layout->addWidget(
         NewNote(QStringLiteral("lblCommandLine"),
                 QStringLiteral("Links can also be given on command line. Read more about links from "

@@ -1,0 +1,112 @@
+// Internet links in a running window against a real server: the link
+// dialog, the file a link names, and a link handed over by the desktop.
+#include "app/StatusLog.h"
+#include "app/frmMain.h"
+#include "support/PyFtpdServer.h"
+#include "support/TestFiles.h"
+#include "support/dialogs/ScriptedDialogs.h"
+#include "views/local/FileListView.h"
+#include "views/remote/FtpFileListView.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LinkInWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Server.Start()) << Server.ErrorText().toStdString();
+        ASSERT_TRUE(QDir(Server.RootPath()).mkpath(QStringLiteral("pub")));
+        ASSERT_TRUE(testfiles::Write(Server.RootPath() + QStringLiteral("/pub/my data.bin"), Payload));
+        Main.Terminate = [this](int status) { Ended.push_back(status); };
+        Main.OpenWithDesktop = [this](const QString& path) {
+            Opened << path;
+            return true;
+        };
+        Main.show();
+        Main.LocalDir->SetDirectory(Local.path());
+    }
+
+    QString Link(const QString& path) const
+    {
+        return QStringLiteral("ftp://quillo:Pass%20word-7@127.0.0.1:%1/%2").arg(Server.Port()).arg(path);
+    }
+    QString Fetched() const { return QDir(Local.path()).filePath(QStringLiteral("my data.bin")); }
+    // The link's file is looked for once the connection attempt has ended.
+    template <class Condition>
+    bool WaitFor(Condition done)
+    {
+        const QDeadlineTimer deadline(30000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return done();
+    }
+    QString Log() const { return Main.Status->Lines().join(u'\n'); }
+
+    PyFtpdServer Server;
+    QTemporaryDir Local;
+    TScriptedDialogs Dialogs;
+    TfrmMain Main;
+    QByteArray Payload = testfiles::SeededBytes(100000, 15);
+    std::vector<int> Ended;
+    QStringList Opened;
+};
+
+TEST_F(LinkInWindow, TheDialogConnectsAndFetchesTheNamedFileUnopened)
+{
+    // An older copy goes without a question: the user asked for this very file.
+    ASSERT_TRUE(testfiles::Write(Fetched(), "old copy"));
+    Main.ConfirmLinkDownload = true;  // left from a desktop link; a typed one is not asked about
+    QAction* action = Main.Actions[QStringLiteral("actConnectToURL")];
+    EXPECT_EQ(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    bool followedTheAt = false;
+    Dialogs.OnModal([&](QDialog& dialog) {
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("edURL"));
+        auto* normal = dialog.findChild<QRadioButton*>(QStringLiteral("rbnNormalLogin"));
+        if (!edit || !normal) return int(QDialog::Rejected);
+        edit->setText(QStringLiteral("ftp.example.org"));
+        const bool anonymousFirst = !normal->isChecked();
+        edit->setText(Link(QStringLiteral("pub/my%20data.bin")));
+        followedTheAt = anonymousFirst && normal->isChecked();
+        return int(QDialog::Accepted);
+    });
+    action->trigger();
+
+    EXPECT_TRUE(followedTheAt);
+    ASSERT_TRUE(WaitFor([&] { return testfiles::Read(Fetched()) == Payload; })) << Log().toStdString();
+    EXPECT_TRUE(Opened.isEmpty());
+    EXPECT_TRUE(Main.IsConnected());  // only an unattended run ends with the file
+    EXPECT_TRUE(Ended.empty());
+    EXPECT_TRUE(Dialogs.Asked.empty());
+}
+
+TEST_F(LinkInWindow, ADesktopLinkFetchesOnlyWhatTheUserAgrees)
+{
+    const QString question =
+        QStringLiteral("Download the file \"my data.bin\" into the folder \"%1\"?").arg(Local.path());
+    for (const TModalResult answer : {mrNo, mrYes}) {
+        Dialogs.Asked.clear();
+        if (Main.IsConnected()) Dialogs.Answer(mrOk);  // "Are you sure you want to disconnect?"
+        Dialogs.Answer(answer);
+        Main.ConfirmLinkDownload = true;
+        ASSERT_TRUE(Main.ConnectToLink(Link(QStringLiteral("pub/my%20data.bin")), false));
+        ASSERT_TRUE(WaitFor([&] { return !Dialogs.Asked.empty() && Dialogs.Asked.back().Text == question; }))
+            << Log().toStdString();
+        // The file stands selected either way.
+        const int item = Main.RemoteDir->FindItem(QStringLiteral("my data.bin"), true);
+        EXPECT_EQ(Main.RemoteDir->SelectedItems(), QList<int>{item});
+        EXPECT_EQ(QFileInfo::exists(Fetched()), answer == mrYes);
+    }
+    EXPECT_EQ(testfiles::Read(Fetched()), Payload);
+}
+
+}  // namespace

@@ -28,8 +28,11 @@ const TLinkCase LinkCases[] = {
     // One "@" inside the login stays whole when a "/" follows the host...
     {"ftp://ann:p@ss@ftp.example.org/pub", true, true, "ann", "p@ss", "ftp.example.org", "pub"},
     {"ftp://ann@home.net:pw@ftp.example.org/", true, true, "ann@home.net", "pw", "ftp.example.org"},
-    // ...and without a "/" the first "@" separates: the rest is the host.
-    {"ftp://ann:p@ss@ftp.example.org", true, true, "ann", "p", "ss@ftp.example.org"},
+    // ...and without a "/" the first "@" separates: "ss@ftp.example.org" is
+    // no host, nor is anything with a blank or a control character.
+    {"ftp://ann:p@ss@ftp.example.org", false},
+    {"ftp://ftp.exa mple.org/", false},
+    {"ftp://ftp.example.org\r\nDELE x/", false},
     // An "@" in the path is part of a name, never a login before another host.
     {"ftp://ftp.example.org/pub/file@v2.tar.gz", true, false, "", "", "ftp.example.org", "pub",
      "file@v2.tar.gz"},
@@ -52,6 +55,12 @@ const TLinkCase LinkCases[] = {
     {"ftp://fileserver/pub", false},
     {"ftp://127.0.0.1:2121/x.bin", true, false, "", "", "127.0.0.1:2121", "", "x.bin"},
     {"ftp://ann@/pub", false},
+    // An IPv6 address goes in brackets, with or without a port.
+    {"ftp://[::1]:2121/x.bin", true, false, "", "", "[::1]:2121", "", "x.bin"},
+    {"ftp://[2001:db8::7]/pub/", true, false, "", "", "[2001:db8::7]", "pub/"},
+    {"ftp://[ftp.example.org]/", false},
+    {"ftp://[::1/", false},
+    {"ftp://[::1]x/", false},
     {"", false},
     // Escapes are decoded in the user, the password and the path.
     {"ftp://my%20self:a%40b%3Ac@ftp.example.org/my%20dir/my%20notes.txt", true, true, "my self", "a@b:c",
@@ -85,7 +94,11 @@ TEST_P(ParseLinkTest, FillsTheRecordOrRefuses)
     EXPECT_EQ(site.UserName, QString::fromUtf8(c.User));
     EXPECT_EQ(site.Password, QString::fromUtf8(c.Password));
     EXPECT_EQ(site.Address, QString::fromUtf8(c.Address));
-    EXPECT_EQ(site.SiteName, QString::fromUtf8(c.Address).section(u':', 0, 0));
+    // The site is named after the host, without the port.
+    const QString address = QString::fromUtf8(c.Address);
+    const qsizetype portColon = address.lastIndexOf(u':');
+    const bool hasPort = address.startsWith(u'[') ? address.contains(QStringLiteral("]:")) : portColon >= 0;
+    EXPECT_EQ(site.SiteName, hasPort ? address.left(portColon) : address);
     EXPECT_EQ(site.RemoteStartupDir, QString::fromUtf8(c.Directory));
     EXPECT_EQ(file, QString::fromUtf8(c.File));
     EXPECT_TRUE(site.Comments.isEmpty());  // a new record, nothing kept

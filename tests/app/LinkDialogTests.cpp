@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -106,6 +107,51 @@ TEST_F(LinkInWindow, ADesktopLinkFetchesOnlyWhatTheUserAgrees)
         EXPECT_EQ(Main.RemoteDir->SelectedItems(), QList<int>{item});
         EXPECT_EQ(QFileInfo::exists(Fetched()), answer == mrYes);
     }
+    EXPECT_EQ(testfiles::Read(Fetched()), Payload);
+
+    // Now a file of that name is there: the question says it would go.
+    ASSERT_TRUE(testfiles::Write(Fetched(), "mine"));
+    Dialogs.Asked.clear();
+    Dialogs.Answer(mrOk);
+    Dialogs.Answer(mrNo);
+    Main.ConfirmLinkDownload = true;
+    ASSERT_TRUE(Main.ConnectToLink(Link(QStringLiteral("pub/my%20data.bin")), false));
+    ASSERT_TRUE(WaitFor([&] { return Dialogs.Asked.size() == 2; })) << Log().toStdString();
+    EXPECT_EQ(Dialogs.Asked.back().Text,
+              question + QStringLiteral("\r\nThe file of that name in the folder will be replaced."));
+    EXPECT_EQ(testfiles::Read(Fetched()), "mine");
+}
+
+TEST_F(LinkInWindow, AFolderThatCannotBeEnteredFetchesNothing)
+{
+    // The login folder holds a file of the same name, which is not the one meant.
+    ASSERT_TRUE(testfiles::Write(Server.RootPath() + QStringLiteral("/my data.bin"), "other"));
+    Main.QuitAfterLink = true;
+    ASSERT_TRUE(Main.ConnectToLink(Link(QStringLiteral("nosuch/my%20data.bin")), false));
+    ASSERT_TRUE(WaitFor([&] { return !Ended.empty(); })) << Log().toStdString();
+    EXPECT_EQ(Ended, std::vector<int>{1});
+    EXPECT_TRUE(
+        Log().contains(QStringLiteral("The folder \"nosuch\" in the Internet link could not be opened")));
+    EXPECT_FALSE(QFileInfo::exists(Fetched()));
+}
+
+TEST_F(LinkInWindow, AnUnattendedLinkWaitsForTheRetry)
+{
+    QTcpServer closed;  // a port nobody listens on once it is closed
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 refusedPort = closed.serverPort();
+    closed.close();
+    Main.Settings().ConnectionSettings.Retries = 1;
+    Main.Settings().ConnectionSettings.RetryDelay = 1;
+    Main.QuitAfterLink = true;
+    const QString link =
+        QStringLiteral("ftp://quillo:Pass%20word-7@127.0.0.1:%1/pub/my%20data.bin").arg(refusedPort);
+    ASSERT_TRUE(Main.ConnectToLink(link, false));
+    ASSERT_TRUE(Main.tmrSecondTimer.isActive());
+    EXPECT_TRUE(Ended.empty());
+    Main.Ftp.Port = Server.Port();  // the site is back in time for the retry
+    ASSERT_TRUE(WaitFor([&] { return !Ended.empty(); })) << Log().toStdString();
+    EXPECT_EQ(Ended, std::vector<int>{0});
     EXPECT_EQ(testfiles::Read(Fetched()), Payload);
 }
 

@@ -33,13 +33,13 @@ TFtpBench::TFtpBench(std::FILE* out, bool verbose) : Out(out)
 QString TFtpBench::UsageText()
 {
     return QStringLiteral(
-        "usage: ftpbench [-v] get URL DEST\n"
-        "       ftpbench [-v] put SRC URL\n"
-        "       ftpbench [-v] list URL [--entries]\n"
-        "       ftpbench [-v] mirror-get URL DIR\n"
-        "       ftpbench [-v] mirror-put DIR URL\n"
-        "       ftpbench [-v] app-get URL FILE\n"
-        "URL: ftp://user:password@host:port/path");
+        "usage: ftpbench [-v] [--active|--passive] get URL DEST\n"
+        "       ftpbench [-v] [--active|--passive] put SRC URL\n"
+        "       ftpbench [-v] [--active|--passive] list URL [--entries]\n"
+        "       ftpbench [-v] [--active|--passive] mirror-get URL DIR\n"
+        "       ftpbench [-v] [--active|--passive] mirror-put DIR URL\n"
+        "       ftpbench [-v] [--active|--passive] app-get URL FILE\n"
+        "URL: ftp://user:password@host:port/path; the data connection is active unless --passive");
 }
 
 void TFtpBench::Run(const QStringList& arguments)

@@ -61,6 +61,11 @@ const TLinkCase LinkCases[] = {
     {"ftp://[ftp.example.org]/", false},
     {"ftp://[::1/", false},
     {"ftp://[::1]x/", false},
+    {"ftp://[fe80::1%25eth0]/", false},
+    {"ftp://ftp.example.org\u00a0x/", false},
+    // A right-to-left mark or a line separator would rearrange the question.
+    {"ftp://ftp.example.org/pub/%E2%80%AEtxt.exe", false},
+    {"ftp://ftp.example.org/pub/a%E2%80%A8b.txt", false},
     {"", false},
     // Escapes are decoded in the user, the password and the path.
     {"ftp://my%20self:a%40b%3Ac@ftp.example.org/my%20dir/my%20notes.txt", true, true, "my self", "a@b:c",

@@ -1,5 +1,6 @@
 #include "ftpbench/FtpBench.h"
 
+#include "ftpbench/BenchTls.h"
 #include "ftpbench/BenchUrl.h"
 
 namespace {
@@ -33,13 +34,16 @@ TFtpBench::TFtpBench(std::FILE* out, bool verbose) : Out(out)
 QString TFtpBench::UsageText()
 {
     return QStringLiteral(
-        "usage: ftpbench [-v] [--active|--passive] get URL DEST\n"
-        "       ftpbench [-v] [--active|--passive] put SRC URL\n"
-        "       ftpbench [-v] [--active|--passive] list URL [--entries]\n"
-        "       ftpbench [-v] [--active|--passive] mirror-get URL DIR\n"
-        "       ftpbench [-v] [--active|--passive] mirror-put DIR URL\n"
-        "       ftpbench [-v] [--active|--passive] app-get URL FILE\n"
-        "URL: ftp://user:password@host:port/path; the data connection is active unless --passive");
+        "usage: ftpbench [OPTIONS] get URL DEST\n"
+        "       ftpbench [OPTIONS] put SRC URL\n"
+        "       ftpbench [OPTIONS] list URL [--entries]\n"
+        "       ftpbench [OPTIONS] mirror-get URL DIR\n"
+        "       ftpbench [OPTIONS] mirror-put DIR URL\n"
+        "       ftpbench [OPTIONS] app-get URL FILE\n"
+        "OPTIONS: -v (status texts on stderr), --active|--passive, --tls=explicit|implicit\n"
+        "         (FTP over TLS, trusting any certificate)\n"
+        "URL: ftp://user:password@host:port/path; the data connection is active unless --passive;\n"
+        "     --tls=implicit needs the port in the URL");
 }
 
 void TFtpBench::Run(const QStringList& arguments)
@@ -123,4 +127,9 @@ void TFtpBench::Close()
     try {
         Ftp.Disconnect();
     } catch (const Exception&) {}
+}
+
+void TFtpBench::SetTls(TFtpEncryption encryption)
+{
+    UseBenchTls(Ftp, encryption);
 }
